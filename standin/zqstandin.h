@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 The zqxml developers
+// SPDX-License-Identifier: MIT
+
+#ifndef STANDIN_ZQSTANDIN_H
+#define STANDIN_ZQSTANDIN_H
+
+/**
+ * \file
+ * What the stand-in offers beyond the record library's declarations: opening a database for a ZQCommServer, making
+ * one, and the accounts of its converters. Opening and making need a QCoreApplication, since Qt loads its database
+ * drivers as plugins.
+ *
+ * schema.sql describes the tables, and how the calls of ZQCommServer answer from them:
+ *  - getDBList(OUTPUT_LIST_TYPE) gives the outputs, getDBList(BOOK_LIST_TYPE) the publications that have books; both in
+ *    the order of their ids. Any other list is an error.
+ *  - getidfromzqkey() gives the id of the output or publication under a key, 0 when there is none.
+ *  - getJobqueue() gives the jobs that wait in a queue of the output with an id; of any other id there are none.
+ *  - getBooks() gives the books of the publication under a key, in the order of their ids.
+ *  - The one sort type is by arrival, in ascending order; whatever is asked for is answered so.
+ *
+ * A failure of the database sets the command block's error and writes one line to standard error.
+ */
+
+#include "recordlib/zqapp.h"
+#include "standin/zqrecords.h"
+
+#include <QString>
+
+#include <functional>
+
+/** The queue in which jobs wait for their output. */
+constexpr ZQQUEUE WAITING_QUEUE = static_cast<ZQQUEUE>(3);
+
+/** Sorts by arrival. */
+constexpr SORTTYPE SORT_ARRIVAL = static_cast<SORTTYPE>(4);
+
+/** Sorts in ascending order. */
+constexpr SORTORDER SORT_ASCENDING = static_cast<SORTORDER>(0);
+
+/**
+ * Opens a database and prepares every query. \a location is an SQLite file, which is only read, or the URL of a
+ * database behind another Qt SQL driver.
+ * \code
+ * shop.db
+ * qpsql://user:password@host:5432/shop
+ * \endcode
+ * Null when it cannot be read or lacks a table; \a error then says why, in one line. A ZQCommServer takes the
+ * connection over.
+ */
+ZQCONNECTION *ZQOpenStore(const QString &location, QString *error);
+
+/** As ZQOpenStore(), with a database of its own in memory that holds the sample data. */
+ZQCONNECTION *ZQOpenSampleStore(QString *error);
+
+/** How much a generated database holds. */
+struct ZQSTORESIZE {
+    unsigned int outputs = 0;
+    unsigned int publications = 0;
+    unsigned int jobs = 0; ///< need an output; without publications all of them stand alone
+    unsigned int books = 0; ///< need a publication
+    unsigned long long seed = 1; ///< equal seeds and sizes give equal content, everywhere
+};
+
+/** Called every few thousand rows with how many of the rows are written. */
+using ZQPROGRESS = std::function<void(unsigned long long done, unsigned long long total)>;
+
+/**
+ * Makes the SQLite file \a file, which must not exist, with generated content, in one transaction. Memory does not grow
+ * with its size. False when that fails; \a error then says why, in one line, and no file is left.
+ */
+bool ZQCreateStore(const QString &file, const ZQSTORESIZE &size, const ZQPROGRESS &progress, QString *error);
+
+/** As ZQCreateStore(), with the sample data. */
+bool ZQCreateSampleStore(const QString &file, QString *error);
+
+/** Returns how many calls of ZQCommServer have failed in this process, each with its line on standard error. */
+unsigned int ZQFailedCalls();
+
+/** Returns the number of converters alive. For the accounts of tests. */
+unsigned int ZQLiveConverters();
+
+#endif
