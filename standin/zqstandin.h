@@ -10,7 +10,7 @@
  * one, and the accounts of its converters. Opening and making need a QCoreApplication, since Qt loads its database
  * drivers as plugins.
  *
- * schema.sql describes the tables, and how the calls of ZQCommServer answer from them:
+ * schema.sql describes the tables, queries.sql how the calls of ZQCommServer answer from them:
  *  - getDBList(OUTPUT_LIST_TYPE) gives the outputs, getDBList(BOOK_LIST_TYPE) the publications that have books; both in
  *    the order of their ids. Any other list is an error.
  *  - getidfromzqkey() gives the id of the output or publication under a key, 0 when there is none.
@@ -20,13 +20,15 @@
  *
  * A failure of the database sets the command block's error and is reported in one line, see ZQReport(). Where an event
  * loop runs, all calls of one of its turns, and so of one request to the comm server agent, read one state of the
- * database; after one that failed the others of the turn fail too, without a line.
+ * database; after one that failed the others of the turn fail too, without a line. A connection that was lost is made
+ * anew once, by the next call, or where an event loop runs by the next turn.
  */
 
 #include "recordlib/zqapp.h"
 #include "standin/zqrecords.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -44,14 +46,19 @@ constexpr SORTORDER SORT_ASCENDING = static_cast<SORTORDER>(0);
  * database behind another Qt SQL driver.
  * \code
  * shop.db
- * qpsql://user:password@host:5432/shop
+ * qpsql://user@host:5432/shop?sslmode=verify-full&statement_timeout=5000
  * \endcode
- * Null when it cannot be read or lacks a table; \a error then says why, in one line. A ZQCommServer takes the
- * connection over.
+ * What follows the question mark are options of PostgreSQL's client library, which also finds passwords and services in
+ * its own files, and statement_timeout, milliseconds: 30000 without it, 0 for no limit.
+ * Null when it cannot be read, lacks a table, or has tables of another version; \a error then says why, in one line. A
+ * ZQCommServer takes the connection over.
  */
 ZQCONNECTION *ZQOpenStore(const QString &location, QString *error);
 
-/** Returns \a location as messages may show it: without a password. */
+/** Returns the SQLite file of \a location, or nothing for another database. */
+QString ZQFileOfStore(const QString &location);
+
+/** Returns \a location as messages may show it: without a password, and without the options of a URL. */
 QString ZQPublicName(const QString &location);
 
 /**
@@ -75,14 +82,37 @@ struct ZQSTORESIZE {
 /** Called every few thousand rows with how many of the rows are written. */
 using ZQPROGRESS = std::function<void(unsigned long long done, unsigned long long total)>;
 
+/** What is done about a store on a server that exists. A file must not exist. */
+enum ZQEXISTING { ZQ_KEEP, ZQ_REPLACE };
+
 /**
- * Makes the SQLite file \a file, which must not exist, with generated content, in one transaction. Memory does not grow
- * with its size. False when that fails; \a error then says why, in one line, and no file is left.
+ * Makes a store with generated content: an SQLite file, or tables of a PostgreSQL database, in the first schema of the
+ * search path. All of it is one transaction, and memory does not grow with its size. False when that fails; \a error
+ * then says why, in one line, and nothing is left or replaced.
  */
-bool ZQCreateStore(const QString &file, const ZQSTORESIZE &size, const ZQPROGRESS &progress, QString *error);
+bool ZQCreateStore(const QString &location, const ZQSTORESIZE &size, const ZQPROGRESS &progress, QString *error,
+                   ZQEXISTING existing = ZQ_KEEP);
 
 /** As ZQCreateStore(), with the sample data. */
-bool ZQCreateSampleStore(const QString &file, QString *error);
+bool ZQCreateSampleStore(const QString &location, QString *error, ZQEXISTING existing = ZQ_KEEP);
+
+/** As ZQCreateStore(), with what one state of the store \a from holds. A reason why \a from
+ * cannot be read names it. */
+bool ZQCopyStore(const QString &from, const QString &to, const ZQPROGRESS &progress, QString *error,
+                 ZQEXISTING existing = ZQ_KEEP);
+
+/** What was found in a store. */
+struct ZQFINDINGS {
+    ZQSTORESIZE counted; ///< without a seed
+    QStringList faults; ///< one line each
+};
+
+/**
+ * Checks that ids and keys are unique, names not empty, references whole, that a question reaches each job, and that an
+ * SQLite file is not damaged; all in one state of the store. False when it cannot be read to the end; \a error then
+ * says why, in one line.
+ */
+bool ZQCheckStore(const QString &location, ZQFINDINGS &findings, QString *error);
 
 /** What goes wrong on purpose, for the tests of what calls the record library. */
 struct ZQFAULTS {
